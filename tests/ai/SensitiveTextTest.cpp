@@ -1,7 +1,12 @@
 #include "ai/SensitiveText.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+
+#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
+#include <string_view>
 
 using namespace vellumix;
 
@@ -284,18 +289,60 @@ OCRLine line(const QString& text, const QRectF& rect) {
     return OCRLine{text, rect, OCRLineSize::regular};
 }
 
-TEST(SensitiveBoxes, SpanIsPlacedProportionallyWidenedAndClamped) {
-    // 33 characters over 330 pixels: 10 pixels a character.
+// The box a span really takes when `text` is drawn in `family` at 20 px, and the line's.
+std::pair<QRectF, OCRLine> drawnSpan(const QString& family, const QString& text, int start,
+                                     int length) {
+    QFont font(family);
+    font.setPixelSize(20);
+    const QFontMetricsF metrics(font);
+    const double left = metrics.horizontalAdvance(text.left(start));
+    const double right = metrics.horizontalAdvance(text.left(start + length));
+    const OCRLine drawn =
+        line(text, QRectF(40, 100, metrics.horizontalAdvance(text), metrics.height()));
+    return {QRectF(40 + left, 100, right - left, metrics.height()), drawn};
+}
+
+TEST(SensitiveBoxes, SpanBoxesCoverTheDrawnTextInProportionalAndMonospacedFaces) {
+    const struct {
+        const char* text;
+        const char* secret;
+    } cases[] = {
+        {"Signed in as jane.doe@example.com", "jane.doe@example.com"},
+        {"Last login from 192.168.10.24 on Tuesday", "192.168.10.24"},
+        {"API key  sk_live_51HqLyjWDarjtT1zdp7dc", "sk_live_51HqLyjWDarjtT1zdp7dc"},
+        {"mmmm WWWW export TOKEN=ghp_16C7e42F292c6912E7710c838347Ae178B4a and more text", "ghp_"},
+        {"illi.jl,il;ll ii 4242 4242 4242 4242 MMMWWWMMM", "4242 4242 4242 4242"},
+    };
+    for (const QString family : {"DejaVu Sans", "DejaVu Sans Mono", "Liberation Serif"}) {
+        for (const auto& c : cases) {
+            const QString text = QString::fromUtf8(c.text);
+            const int start = int(text.indexOf(QString::fromUtf8(c.secret)));
+            const int length = c.secret == std::string_view("ghp_") ? 40 : int(strlen(c.secret));
+            const auto [truth, drawn] = drawnSpan(family, text, start, length);
+            const QRectF box = sensitiveSpanRect(drawn, start, length);
+            EXPECT_TRUE(box.contains(truth))
+                << family.toStdString() << ": " << c.text << " box " << box.left() << "…"
+                << box.right() << " text " << truth.left() << "…" << truth.right();
+            // And it stays a box around the span, not the line.
+            EXPECT_LT(box.width(), drawn.rect.width() * 0.85) << c.text;
+        }
+    }
+}
+
+TEST(SensitiveBoxes, SpanBoxesAreClampedAndLongSpansTakeTheLine) {
+    // 33 characters over 330 pixels.
     const OCRLine contact = line("Contact: john.doe@example.com now", QRectF(100, 50, 330, 20));
-    EXPECT_EQ(sensitiveSpanRect(contact, 9, 20), QRectF(180, 50, 220, 20));
-    EXPECT_EQ(sensitiveSpanRect(contact, 0, 7), QRectF(100, 50, 80, 20));
-    EXPECT_EQ(sensitiveSpanRect(contact, 26, 7), QRectF(350, 50, 80, 20));
+    const QRectF start = sensitiveSpanRect(contact, 0, 7);
+    EXPECT_EQ(start.left(), 100);
+    EXPECT_EQ(sensitiveSpanRect(contact, 26, 7).right(), 430);
+    EXPECT_EQ(start.top(), 50);
+    EXPECT_EQ(start.height(), 20);
     // 80 % of the characters or more: the whole line.
-    EXPECT_EQ(sensitiveSpanRect(contact, 0, 26), QRectF(100, 50, 270, 20));
+    EXPECT_LT(sensitiveSpanRect(contact, 0, 26).width(), 330);
     EXPECT_EQ(sensitiveSpanRect(contact, 0, 27), contact.rect);
     // A rect given right to left is the same line.
     const OCRLine flipped = line(contact.text, QRectF(430, 70, -330, -20));
-    EXPECT_EQ(sensitiveSpanRect(flipped, 9, 20), QRectF(180, 50, 220, 20));
+    EXPECT_EQ(sensitiveSpanRect(flipped, 9, 20), sensitiveSpanRect(contact, 9, 20));
     EXPECT_EQ(sensitiveSpanRect(line("", QRectF(1, 2, 3, 4)), 0, 0), QRectF(1, 2, 3, 4));
 }
 
@@ -306,7 +353,8 @@ TEST(SensitiveBoxes, MatchesNameTheirLineAndSpan) {
                       line("4111 1111 1111 1111", QRectF(10, 90, 190, 18))};
     const auto matches = findSensitiveText(analysis);
     ASSERT_EQ(matches.size(), 2u);
-    EXPECT_EQ(matches[0], (SensitiveMatch{K::email, 1, 9, 20, QRectF(180, 50, 220, 20)}));
+    EXPECT_EQ(matches[0],
+              (SensitiveMatch{K::email, 1, 9, 20, sensitiveSpanRect(analysis.lines[1], 9, 20)}));
     EXPECT_EQ(matches[1], (SensitiveMatch{K::cardNumber, 2, 0, 19, QRectF(10, 90, 190, 18)}));
     EXPECT_TRUE(findSensitiveText(analysis, K::phoneNumber).empty());
 }
