@@ -481,6 +481,23 @@ bool checkAssignedValue(QStringView text, qsizetype& start, qsizetype& length) {
     return counts.digits > 0 || counts.other > 0 || counts.upper > 0 || value.size() >= 12;
 }
 
+// The value of a credential's line (NAME=value): no placeholder and not masked, its pieces
+// (OCR may cut it with spaces) no words, and together what `checkAssignedValue` asks of a value.
+bool checkLineValue(QStringView text, qsizetype& start, qsizetype& length) {
+    QString joined;
+    for (QStringView piece : text.sliced(start, length).split(u' ', Qt::SkipEmptyParts)) {
+        const bool word = piece.size() >= 4 && countClasses(piece).lower == piece.size() &&
+                          std::any_of(piece.begin(), piece.end(), isVowel);
+        if (word) {
+            return false;
+        }
+        joined += piece;
+    }
+    qsizetype from = 0;
+    qsizetype size = joined.size();
+    return size >= 6 && checkAssignedValue(joined, from, size);
+}
+
 // Hex secrets (32+ digits): random hex scores 3.26 bits per character at the 1st percentile
 // for 32 digits, and its alphabet caps it at 4; 3.0 keeps out runs like "ffffffff00000000…".
 bool checkHexSecret(QStringView text, qsizetype& start, qsizetype& length) {
@@ -528,13 +545,21 @@ struct Pattern {
 // only begin at the start of a run (no quadratic scans of long lines), and uses possessive
 // quantifiers where a backtrack could not succeed.
 const Pattern patternTable[] = {
-    // E-mail addresses: local part, '@' (OCR sometimes puts a space after it; one
-    // before it would be a mention, "follow us @example.app"), dot-separated host labels and a
-    // letter TLD.
+    // E-mail addresses: local part, '@' (OCR reads it as '©' or '®' at times, and sometimes
+    // puts a space after it; one before it would be a mention, "follow us @example.app"),
+    // dot-separated host labels and a letter TLD (OCR may put a space before a lower-case one).
     {SensitiveKind::email,
-     R"((?<![\w.%+\-])[A-Za-z0-9][A-Za-z0-9._%+\-]{0,63}+@ ?+)"
-     R"((?:[A-Za-z0-9][A-Za-z0-9\-]{0,62}+\.)+[A-Za-z]{2,24}+(?![\w\-]|\.\w))",
+     R"((?<![\w.%+\-])[A-Za-z0-9][A-Za-z0-9._%+\-]{0,63}+[@©®] ?+)"
+     R"((?:[A-Za-z0-9][A-Za-z0-9\-]{0,62}+\.(?: (?=[a-z]{2,6}(?![\w\-])))?+)+)"
+     R"([A-Za-z]{2,24}+(?![\w\-]|\.\w))",
      0, checkEmail},
+
+    // Credentials in URLs and connection strings, scheme://user:password@host, with the spaces
+    // OCR puts around ':', '//' and '@' (which it may also read as '©' or '®') and next to the
+    // host's dots.
+    {SensitiveKind::tokenUrl,
+     R"((?<![\w.+\-])[A-Za-z][A-Za-z0-9+.\-]{1,15}+ ?: ?// ?[^\s:@/]{1,64}+ ?: ?[^\s:@/]{3,64}+)"
+     R"( ?[@©®] ?[^\s"'<>`]++(?:(?<=\.) [^\s"'<>`]++|(?= \.) [^\s"'<>`]++)*+)"},
 
     // URLs with a scheme or "www.", and bare host/path URLs with a query or fragment.
     {SensitiveKind::tokenUrl,
@@ -544,9 +569,11 @@ const Pattern patternTable[] = {
      R"([^\s<>"'`?#]*+[?#][^\s<>"'`]++)",
      0, checkTokenUrl},
 
-    // IPv4: four octets 0–255 without leading zeros, not part of a longer dotted number.
+    // IPv4: four octets 0–255 without leading zeros, not part of a longer dotted number (OCR
+    // may put a space after a dot), with the login of an ssh target before it (user@).
     {SensitiveKind::ipAddress,
-     R"((?<![\w.\-])(?:(?:25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)\.){3})"
+     R"((?<![\w.\-@©®])(?:[A-Za-z0-9._\-]{1,32}+[@©®])?+)"
+     R"((?:(?:25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)(?:\. ?+| \.)){3})"
      R"((?:25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)(?![\w\-]|\.\d))",
      0, checkIPv4},
     // IPv6 candidates: hex digits and colons, an IPv4 tail and a zone; checkIPv6 validates.
@@ -570,17 +597,21 @@ const Pattern patternTable[] = {
     {SensitiveKind::cardNumber, R"((?<![\d+])(?<!\d[ \-])\d(?:[ \-]?+\d){12,18}+(?![ \-]?\d))", 0,
      checkCard},
 
-    // JWTs: base64url header starting {" (eyJ), payload and signature.
+    // JWTs: base64url header starting {" (eyJ), payload and signature; OCR may read a dot as a
+    // comma and put spaces around it.
     {SensitiveKind::jwt,
-     R"((?<![\w\-.])eyJ[A-Za-z0-9_\-]{8,}+\.[A-Za-z0-9_\-]{8,}+\.[A-Za-z0-9_\-]*+(?![\w\-]))"},
+     R"((?<![\w\-.])eyJ[A-Za-z0-9_\-]{8,}+ ?[.,] ?[A-Za-z0-9_\-]{8,}+ ?[.,] ?[A-Za-z0-9_\-]*+)"
+     R"((?![\w\-]))"},
 
     // Keys with known prefixes.
-    {SensitiveKind::secret, // AWS access key IDs
-     R"((?<![A-Za-z0-9])(?:AKIA|ASIA|AGPA|AIDA|AROA|ANPA|ANVA|AIPA)[0-9A-Z]{16}(?![A-Za-z0-9]))"},
-    {SensitiveKind::secret, // GitHub tokens
-     R"((?<![A-Za-z0-9])(?:gh[pousr]_[A-Za-z0-9]{30,}+|github_pat_[A-Za-z0-9_]{30,}+))"},
-    {SensitiveKind::secret, // Stripe keys
-     R"((?<![A-Za-z0-9])(?:sk|pk|rk)_(?:live|test)_[A-Za-z0-9]{10,}+)"},
+    {SensitiveKind::secret, // AWS access key IDs; OCR reads some capitals in lower case
+     R"((?<![A-Za-z0-9])(?:A[KS][I1l|]A|AGPA|AIDA|AROA|ANPA|ANVA|AIPA))"
+     R"([0-9A-Za-z]{16}(?![A-Za-z0-9]))"},
+    {SensitiveKind::secret, // GitHub tokens; OCR reads the underscore as a space or a bar
+     R"((?<![A-Za-z0-9])(?:gh[pousr](?:_| ?\| ?| )[A-Za-z0-9]{30,}+)"
+     R"(|github_pat_[A-Za-z0-9_]{30,}+))"},
+    {SensitiveKind::secret, // Stripe keys; OCR may read an underscore as a space, or add one
+     R"((?<![A-Za-z0-9])(?:sk|pk|rk)[_ ](?:live|test)(?:_ ?+| )[A-Za-z0-9]{10,}+)"},
     {SensitiveKind::secret, // Slack tokens
      R"((?<![A-Za-z0-9])xox[abposre]-[A-Za-z0-9\-]{10,}+)", 0, checkPrefixedKey},
     {SensitiveKind::secret, // Google API keys
@@ -601,6 +632,17 @@ const Pattern patternTable[] = {
      R"(access[_\-]?key|secret[_\-]?key|private[_\-]?key|auth[_\-]?token|access[_\-]?token|)"
      R"(refresh[_\-]?token|token)["']?\s*+[:=]\s*+["']?+([^\s"',;&]{6,}+))",
      1, checkAssignedValue},
+
+    // A credential's whole line in an env file or shell (NAME=value, export NAME=value): the
+    // value runs to the line's end, since OCR breaks long keys with spaces and reads the name's
+    // underscores as spaces (so CONSTANT_CASE names may hold spaces; lower-case ones may not).
+    {SensitiveKind::secret,
+     R"(^[\s|!\[\]]*+(?:export\s++)?+)"
+     R"((?:(?:[A-Z][A-Z0-9]*+[_ .,|\-]{1,3}+)*?)"
+     R"((?:KEY|TOKEN|SECRET|PASSWORD|PASSWD|PASS|PWD)(?:[_ ]ID)?)"
+     R"(|(?:[a-z][a-z0-9]*+_)*?(?:key|token|secret|password|passwd|pass|pwd)(?:_id)?))"
+     R"( ?+[=:] ?+["']?+(\S.*?)["']?\s*+$)",
+     1, checkLineValue},
 
     // Long hex secrets, then any other high-entropy token.
     {SensitiveKind::secret, R"((?<![A-Za-z0-9])[0-9a-fA-F]{32,}+(?![A-Za-z0-9]))", 0,
@@ -668,6 +710,40 @@ std::vector<SensitiveSpan> mergeOverlapping(std::vector<SensitiveSpan> spans) {
     return merged;
 }
 
+// Keys and tokens run on across what OCR puts into them: a space, or a bar or bracket read for
+// an I, l or J ("7Kxej cCDTUV…", "…pBqm8f]VJBJ…"). A span of those kinds takes in each following
+// piece of key characters after one such break that holds a digit or a capital after its first
+// character (no word does) and ends at a space, a quote, another break or the line's end.
+void extendAcrossBreaks(QStringView text, std::vector<SensitiveSpan>& spans) {
+    const auto isKeyChar = [](QChar c) {
+        return isAsciiAlnum(c) || QStringView(u"+/=_-.").contains(c);
+    };
+    const QStringView breaks = u" |[]!";
+    for (SensitiveSpan& span : spans) {
+        if (span.kind != SensitiveKind::secret && span.kind != SensitiveKind::jwt) {
+            continue;
+        }
+        for (;;) {
+            const qsizetype from = span.end() + 1;
+            if (from >= text.size() || !breaks.contains(text[from - 1])) {
+                break;
+            }
+            qsizetype to = from;
+            while (to < text.size() && isKeyChar(text[to])) {
+                ++to;
+            }
+            const QStringView piece = text.sliced(from, to - from);
+            const bool ends = to == text.size() || breaks.contains(text[to]) || text[to] == u'"' ||
+                              text[to] == u'\'';
+            const ClassCounts inner = countClasses(piece.size() > 1 ? piece.sliced(1) : piece);
+            if (piece.size() < 2 || !ends || (inner.digits == 0 && inner.upper == 0)) {
+                break;
+            }
+            span.length = int(to - span.start);
+        }
+    }
+}
+
 } // namespace
 
 QString sensitiveKindName(SensitiveKind kind) {
@@ -688,6 +764,51 @@ QString sensitiveKindName(SensitiveKind kind) {
         return QStringLiteral("Secret");
     }
     return {};
+}
+
+bool isCredentialLabel(QStringView text) {
+    static const QRegularExpression label(
+        QStringLiteral(
+            R"(^\s*+(?:(?:api|access|secret|private|auth|client|refresh|bearer)[ _\-]?+)?)"
+            R"((?:password|passphrase|passcode|passwd|secret|token|key)s?+\s*+:?+\s*+$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return label.match(text).hasMatch();
+}
+
+bool isCredentialValue(QStringView text) {
+    const QStringView value = text.trimmed();
+    qsizetype start = 0;
+    qsizetype length = value.size();
+    return length >= 4 && !value.contains(u' ') && checkAssignedValue(value, start, length);
+}
+
+QString sensitiveKindKey(SensitiveKind kind) {
+    switch (kind) {
+    case SensitiveKind::email:
+        return QStringLiteral("email");
+    case SensitiveKind::tokenUrl:
+        return QStringLiteral("url");
+    case SensitiveKind::ipAddress:
+        return QStringLiteral("ip");
+    case SensitiveKind::phoneNumber:
+        return QStringLiteral("phone");
+    case SensitiveKind::cardNumber:
+        return QStringLiteral("card");
+    case SensitiveKind::jwt:
+        return QStringLiteral("jwt");
+    case SensitiveKind::secret:
+        return QStringLiteral("secret");
+    }
+    return {};
+}
+
+std::optional<SensitiveKind> sensitiveKindForKey(QStringView key) {
+    for (SensitiveKind kind : sensitiveKindsBySpecificity) {
+        if (sensitiveKindKey(kind) == key) {
+            return kind;
+        }
+    }
+    return std::nullopt;
 }
 
 std::vector<SensitiveSpan> findSensitiveSpans(const QString& text, SensitiveKinds kinds) {
@@ -714,7 +835,9 @@ std::vector<SensitiveSpan> findSensitiveSpans(const QString& text, SensitiveKind
             }
         }
     }
-    return mergeOverlapping(std::move(spans));
+    std::vector<SensitiveSpan> merged = mergeOverlapping(std::move(spans));
+    extendAcrossBreaks(subject, merged);
+    return mergeOverlapping(std::move(merged));
 }
 
 } // namespace vellumix
